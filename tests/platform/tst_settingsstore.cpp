@@ -299,6 +299,44 @@ class TestSettingsStore : public QObject {
         QCOMPARE(fileBytes(), firstFile);
     }
 
+    // A password typed into the server's URL lasts only for the run: the
+    // file keeps the rest of the URL and no trace of the password, in both
+    // of the forms the URL may take.
+    void serverUrlIsSavedWithoutPassword_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("none") << ""
+                              << "";
+        QTest::newRow("uri without password") << "postgresql://analyst@db.lab:5433/nomix"
+                                              << "postgresql://analyst@db.lab:5433/nomix";
+        QTest::newRow("uri user:password") << "postgresql://analyst:s3cret@db.lab/nomix"
+                                           << "postgresql://analyst@db.lab/nomix";
+        QTest::newRow("uri password with @ and :") << "postgres://analyst:a@b:c@db.lab/nomix"
+                                                   << "postgres://analyst@db.lab/nomix";
+        QTest::newRow("uri password parameter")
+            << "postgresql://db.lab/nomix?sslmode=require&password=s3cret&connect_timeout=5"
+            << "postgresql://db.lab/nomix?sslmode=require&connect_timeout=5";
+        QTest::newRow("uri only a password parameter") << "postgresql:///nomix?password=s3cret"
+                                                       << "postgresql:///nomix";
+        QTest::newRow("keywords") << "host=db.lab password=s3cret dbname=nomix"
+                                  << "host=db.lab dbname=nomix";
+        QTest::newRow("keywords quoted and spaced")
+            << "host = db.lab  password = 's3 \\'cret' dbname='team db'"
+            << "host = db.lab dbname='team db'";
+        QTest::newRow("keywords unclosed quote") << "host=db.lab password='s3cret dbname=nomix"
+                                                 << "host=db.lab";
+    }
+
+    void serverUrlIsSavedWithoutPassword() {
+        QFETCH(QString, typed);
+        QFETCH(QString, saved);
+        StoredSettings settings = settingsBeforeLoad();
+        settings.serverUrl = typed.toStdString();
+        QCOMPARE(save(settings), std::string());
+        QVERIFY(!fileBytes().contains("s3"));
+        QCOMPARE(QString::fromStdString(load().serverUrl), saved);
+    }
+
     void nothingSavedWithoutDatabase() {
         QCOMPARE(save(readUpTo(17), false), std::string());
         QVERIFY(!QFile::exists(filePath()));
